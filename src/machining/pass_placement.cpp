@@ -2,12 +2,22 @@
 // and the in-memory records of one operation they share with the check
 // loop.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame/formatting.h"
@@ -54,8 +64,14 @@ SegmentRecord& OperationPath::put_checked_elsewhere(int n, const SegmentRecord& 
   checked_mark[size_t(n - 1)] = mark;
   return checked[size_t(n - 1)];
 }
+namespace {
+bool join_operation_files();
+}
+
 // Keeps the room of the last operation: the next one is usually as long.
+// The records are written on meanwhile by a helper: it finishes first.
 void OperationPath::clear() {
+  join_operation_files();
   segments.clear();
   checked.clear();
   checked_mark.clear();
@@ -106,36 +122,24 @@ void encode_all(const std::vector<Record>& records, const Layout& layout, rt::By
   for (size_t k = 0; k < records.size(); ++k) layout.encode_into(records[k], out.data() + k * Layout::size);
 }
 
-}  // namespace
+// The encoding buffers keep their room between operations: a path of 10^4
+// records takes megabytes, which fresh memory would fault in page by page
+// on every operation.
+struct FileBuffers {
+  rt::Bytes segments, checked, links;
+};
+FileBuffers& file_buffers() {
+  static FileBuffers b;
+  return b;
+}
 
-void write_operation_files() {
-  const OperationPath& p = operation_path();
-  // The encoding buffers keep their room between operations: a path of 10^4
-  // records takes megabytes, which fresh memory would fault in page by page
-  // on every operation.
-  static rt::Bytes seg, chk, links;
-  encode_all(p.segments, segment_layout, seg);
-  write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
-  // A checked copy goes through the contour segment layout: 104 bytes, the
-  // mark in the two bytes at 102; never-written slots are left as they were.
-  // The slots as the file held them (zeros past its end) are read straight
-  // over the last operation's bytes (a buffer cleared first would be a
-  // megabyte of zeros written for nothing), then each record written over
-  // its slot's first bytes.
-  if (p.checked.empty()) {
-    chk.clear();
-  } else {
-    rt::FileTable& f = rt::files();
-    const int ch = f.free_number();
-    f.open_random(ch, kCheckedSegmentsFile, kSegmentSlot);
-    try {
-      f.get_block_into(ch, 1, int64_t(p.checked.size()), chk);
-    } catch (...) {
-      f.close(ch);
-      throw;
-    }
-    f.close(ch);
-  }
+// A checked copy goes through the contour segment layout: 104 bytes, the
+// mark in the two bytes at 102; never-written slots are left as they were.
+// `chk` holds the slots as the file held them (zeros past its end), read
+// straight over the last operation's bytes (a buffer cleared first would be
+// a megabyte of zeros written for nothing); each record is written over its
+// slot's first bytes.
+void merge_checked(const OperationPath& p, rt::Bytes& chk) {
   // Each record is encoded where its slot lies, the slot's bytes past the
   // first 104 put back after it: encoded on the stack and copied on, the
   // copy's wide reads would wait on the fields' narrower stores.
@@ -151,9 +155,149 @@ void write_operation_files() {
       std::memcpy(slot + 104, tail, sizeof tail);
     }
   }
-  write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
-  encode_all(p.links, point_link_layout, links);
-  write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
+}
+
+// ---------------------------------------------------------------- written meanwhile
+
+// The three files written by a helper thread while the caller goes on with
+// the assembly. Its writes go straight to the files the table would open:
+// nothing else has them open (start_operation_files makes sure), and until
+// the helper is done every other use of them waits (rt::BusyFiles).
+struct FilesMeanwhile {
+  std::thread helper;
+  std::unique_ptr<rt::BusyFiles> busy;
+  bool written = false;  // the helper wrote all three
+  ~FilesMeanwhile() {
+    if (helper.joinable()) helper.join();
+  }
+};
+FilesMeanwhile& files_meanwhile() {
+  static FilesMeanwhile w;
+  return w;
+}
+
+// Waits for the helper, if one was started; true when it wrote the files.
+bool join_operation_files() {
+  FilesMeanwhile& w = files_meanwhile();
+  if (!w.helper.joinable()) return false;
+  w.helper.join();
+  w.busy.reset();
+  return std::exchange(w.written, false);
+}
+
+// Reads the first bytes of a file into `out`, zeros past its end, as the
+// table reads a block over a kept buffer. False when the system refused.
+bool read_start(int fd, size_t count, rt::Bytes& out) {
+  out.resize(count);
+  size_t at = 0;
+  while (at < count) {
+    const ssize_t n = ::pread(fd, out.data() + at, count - at, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    at += size_t(n);
+  }
+  std::memset(out.data() + at, 0, count - at);
+  return true;
+}
+
+bool write_start(int fd, std::string_view data) {
+  for (size_t at = 0; at < data.size();) {
+    const ssize_t n = ::pwrite(fd, data.data() + at, data.size() - at, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += size_t(n);
+  }
+  return true;
+}
+
+// One file opened as the table opens a record file (made when missing,
+// never cut); false when anything failed.
+bool with_file(const std::filesystem::path& host, const std::function<bool(int)>& use) {
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = use(fd);
+  return ::close(fd) == 0 && ok;
+}
+
+// The helper's work: what write_operation_files does through the table, in
+// the same order, with the same bytes. Any failure leaves the rest to the
+// caller's own writing, which meets it again and reports it.
+bool write_files_meanwhile(const std::filesystem::path (&hosts)[3]) {
+  try {
+    const OperationPath& p = operation_path();
+    FileBuffers& b = file_buffers();
+    encode_all(p.segments, segment_layout, b.segments);
+    if (!b.segments.empty() && !with_file(hosts[0], [&](int fd) { return write_start(fd, b.segments); }))
+      return false;
+    if (p.checked.empty()) {
+      b.checked.clear();
+    } else if (!with_file(hosts[1], [&](int fd) {
+                 if (!read_start(fd, p.checked.size() * kSegmentSlot, b.checked)) return false;
+                 merge_checked(p, b.checked);
+                 return write_start(fd, b.checked);
+               })) {
+      return false;
+    }
+    encode_all(p.links, point_link_layout, b.links);
+    return b.links.empty() || with_file(hosts[2], [&](int fd) { return write_start(fd, b.links); });
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void start_operation_files() {
+  FilesMeanwhile& w = files_meanwhile();
+  join_operation_files();
+  rt::FileTable& f = rt::files();
+  std::filesystem::path hosts[3];
+  try {
+    hosts[0] = rt::host_path(kSegmentsFile);
+    hosts[1] = rt::host_path(kCheckedSegmentsFile);
+    hosts[2] = rt::host_path(kPointLinksFile);
+  } catch (...) {
+    return;  // written at the end, where the failure is reported
+  }
+  for (const auto& h : hosts)
+    if (f.holds_file(h)) return;
+  w.written = false;
+  w.busy = std::make_unique<rt::BusyFiles>(std::vector<std::filesystem::path>(std::begin(hosts), std::end(hosts)));
+  try {
+    w.helper = std::thread([&w, hosts] {
+      w.written = write_files_meanwhile(hosts);
+      w.busy->done();
+    });
+  } catch (...) {
+    w.busy.reset();
+  }
+}
+
+void write_operation_files() {
+  if (join_operation_files()) return;
+  const OperationPath& p = operation_path();
+  FileBuffers& b = file_buffers();
+  encode_all(p.segments, segment_layout, b.segments);
+  write_records(kSegmentsFile, kSegmentSlot, b.segments, kSegmentSlot);
+  if (p.checked.empty()) {
+    b.checked.clear();
+  } else {
+    rt::FileTable& f = rt::files();
+    const int ch = f.free_number();
+    f.open_random(ch, kCheckedSegmentsFile, kSegmentSlot);
+    try {
+      f.get_block_into(ch, 1, int64_t(p.checked.size()), b.checked);
+    } catch (...) {
+      f.close(ch);
+      throw;
+    }
+    f.close(ch);
+  }
+  merge_checked(p, b.checked);
+  write_records(kCheckedSegmentsFile, kSegmentSlot, b.checked, kSegmentSlot);
+  encode_all(p.links, point_link_layout, b.links);
+  write_records(kPointLinksFile, kPointLinkSlot, b.links, kPointLinkSlot);
 }
 
 

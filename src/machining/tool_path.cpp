@@ -822,6 +822,9 @@ void Operation::closing() {
     files.close(kPrevGroupBoxesFile.channel);
   }
   show_progress(40);
+  // The path's records are complete: their files are written beside the
+  // assembly, which reads none of them.
+  start_operation_files();
   ToolPathRecord work;
   double lx = last_contact_x_, ly = last_contact_y_;
   // The moves just written are handed over as they stand.

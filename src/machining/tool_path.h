@@ -76,6 +76,11 @@ OperationPath& operation_path();
 // Writes what the operation holds to tramos.dat, tramrep.dat and
 // curvmeca.rel, one block each (records beyond keep what the files held).
 void write_operation_files();
+// Starts that writing on a helper thread, from the records as they stand,
+// while the caller goes on; write_operation_files then waits for it, and
+// writes the files itself where the helper could not (reporting what
+// failed). The records must not change meanwhile: clear() waits first.
+void start_operation_files();
 
 // The decoded kind of a path segment: arc numbers above 100000 and the
 // re-pass offset of a billion fold back to the arc's own number. In line:

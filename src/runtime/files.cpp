@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <streambuf>
 #include <system_error>
 #include <thread>
@@ -115,7 +118,64 @@ int write_failure(int err) {
   }
 }
 
-fs::path host_path(const std::string& path) { return resolver()(path); }
+namespace {
+// The files helpers are writing. Never destroyed, so that files let go of
+// while the program's static objects are destroyed at its end still find it.
+struct BusyRegistry {
+  std::mutex mutex;
+  std::condition_variable freed;
+  std::vector<const BusyFiles*> held;
+  std::atomic<int> writing{0};  // entries not yet done: 0 lets a lookup pass at once
+};
+BusyRegistry& busy_registry() {
+  static BusyRegistry* r = new BusyRegistry;
+  return *r;
+}
+}  // namespace
+
+BusyFiles::BusyFiles(std::vector<fs::path> hosts) : hosts_(std::move(hosts)) {
+  BusyRegistry& r = busy_registry();
+  std::lock_guard lock(r.mutex);
+  r.held.push_back(this);
+  r.writing.fetch_add(1, std::memory_order_release);
+}
+
+void BusyFiles::done() {
+  BusyRegistry& r = busy_registry();
+  {
+    std::lock_guard lock(r.mutex);
+    if (done_) return;
+    done_ = true;
+    r.writing.fetch_sub(1, std::memory_order_release);
+  }
+  r.freed.notify_all();
+}
+
+BusyFiles::~BusyFiles() {
+  done();
+  BusyRegistry& r = busy_registry();
+  std::lock_guard lock(r.mutex);
+  r.held.erase(std::remove(r.held.begin(), r.held.end(), this), r.held.end());
+}
+
+bool BusyFiles::holds(const fs::path& host) const {
+  return !done_ && std::find(hosts_.begin(), hosts_.end(), host) != hosts_.end();
+}
+
+void BusyFiles::wait_for(const fs::path& host) {
+  BusyRegistry& r = busy_registry();
+  if (r.writing.load(std::memory_order_acquire) == 0) return;
+  std::unique_lock lock(r.mutex);
+  r.freed.wait(lock, [&] {
+    return std::none_of(r.held.begin(), r.held.end(), [&](const BusyFiles* b) { return b->holds(host); });
+  });
+}
+
+fs::path host_path(const std::string& path) {
+  fs::path host = resolver()(path);
+  BusyFiles::wait_for(host);
+  return host;
+}
 
 struct FileTable::Channel {
   // Lines printed to an output channel go to the file in blocks of this
@@ -283,6 +343,10 @@ void FileTable::open_rewrite(int number, const std::string& path, Mode mode, int
   rewrites_.push_back(ch.get());
   channels_[size_t(number)] = std::move(ch);
   ++generation_;
+}
+
+bool FileTable::holds_file(const fs::path& host) const {
+  return std::any_of(channels_.begin(), channels_.end(), [&](const auto& ch) { return ch && ch->host == host; });
 }
 
 int FileTable::free_number() const {

@@ -87,6 +87,8 @@ class FileTable {
   void cut_beside(int number, int64_t size);
   void close_all();
   bool is_open(int number) const { return held(number) != nullptr; }
+  // Whether a channel of the table is open on the file at `host`.
+  bool holds_file(const std::filesystem::path& host) const;
   // A number above the legacy ones that nothing holds open, so that a
   // routine can read a file without closing another feature's channel.
   int free_number() const;
@@ -185,6 +187,29 @@ class FileTable {
 
 // The one file table of the run.
 FileTable& files();
+
+// Files that a helper thread writes outside the file table, from their
+// names resolved before it starts (it resolves none itself). From the
+// moment one is made until done() is called or it is destroyed, resolving
+// one of these names (every use of a file through this module: opening,
+// reading, copying or removing it) waits for the helper, so that nobody
+// meets the files half written.
+class BusyFiles {
+ public:
+  explicit BusyFiles(std::vector<std::filesystem::path> hosts);
+  ~BusyFiles();
+  BusyFiles(const BusyFiles&) = delete;
+  BusyFiles& operator=(const BusyFiles&) = delete;
+  // Called by the helper when its writing has ended, well or not.
+  void done();
+  // Waits until no helper is writing the file at `host`.
+  static void wait_for(const std::filesystem::path& host);
+
+ private:
+  bool holds(const std::filesystem::path& host) const;  // under the registry's lock
+  std::vector<std::filesystem::path> hosts_;
+  bool done_ = false;
+};
 
 // Kill: deletes a file; 53 when missing, 70 when it cannot be deleted.
 void kill(const std::string& path);

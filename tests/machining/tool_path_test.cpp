@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -29,6 +30,7 @@
 #include "machining/path_writers.h"
 #include "machining/tool_path.h"
 #include "path_assembly_fixture.h"
+#include "support/error_of.h"
 
 namespace {
 
@@ -667,12 +669,13 @@ TEST_F(ToolPathTest, LookBackBelowTheLimitAndOnARecordOfNoLength) {
 // bytes and its mark, the bytes of its slot past 104 and the slots never
 // checked keeping what the file held. A second, shorter operation writes as
 // much again over the same files.
+// The same bytes whether the table writes the files at the operation's end
+// or a helper writes them while the assembly runs.
 TEST_F(ToolPathTest, OperationFilesHoldTheRecordsAndTheCheckedCopyKeepsWhatItDoesNotWrite) {
   using machining::kSegmentSlot;
   const std::string checked_path = machining::kCheckedSegmentsFile.path();
   std::string held(size_t(4 * kSegmentSlot), '\0');
   for (size_t k = 0; k < held.size(); ++k) held[k] = char(k * 7 + 3);
-  std::ofstream(drive.host(checked_path), std::ios::binary | std::ios::trunc) << held;
   std::vector<SegmentRecord> recs(3);
   for (int k = 0; k < 3; ++k) {
     SegmentRecord& r = recs[size_t(k)];
@@ -693,36 +696,71 @@ TEST_F(ToolPathTest, OperationFilesHoldTheRecordsAndTheCheckedCopyKeepsWhatItDoe
     into[at + 102] = char(uint16_t(mark) & 0xff), into[at + 103] = char(uint16_t(mark) >> 8);
   };
   auto& p = machining::operation_path();
-  for (int k = 0; k < 3; ++k) p.put_segment(k + 1, recs[size_t(k)]);
-  p.put_checked(1, recs[0], 1);
-  p.put_checked(3, recs[2], -1);  // 2 is never checked
-  p.put_link(1, {1, 2, 3}), p.put_link(2, {3, 3, 1});
-  machining::write_operation_files();
-  const std::string first_segments = segments(recs);
-  EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).substr(0, first_segments.size()), first_segments);
-  std::string want = held;
-  checked_slot(want, 1, recs[0], 1);
-  checked_slot(want, 3, recs[2], -1);
-  EXPECT_EQ(drive.read(checked_path), want);
-  const std::string links =
-      machining::point_link_layout.encode({1, 2, 3}) + machining::point_link_layout.encode({3, 3, 1});
-  EXPECT_EQ(drive.read(machining::kPointLinksFile.path()).substr(0, links.size()), links);
+  for (const bool meanwhile : {false, true}) {
+    SCOPED_TRACE(meanwhile ? "written meanwhile" : "written at the end");
+    auto write = [&] {
+      if (meanwhile) machining::start_operation_files();
+      machining::write_operation_files();
+    };
+    p.clear();
+    for (const auto* file : {&machining::kSegmentsFile, &machining::kPointLinksFile})
+      drive.remove(file->path());
+    std::ofstream(drive.host(checked_path), std::ios::binary | std::ios::trunc) << held;
+    for (int k = 0; k < 3; ++k) p.put_segment(k + 1, recs[size_t(k)]);
+    p.put_checked(1, recs[0], 1);
+    p.put_checked(3, recs[2], -1);  // 2 is never checked
+    p.put_link(1, {1, 2, 3}), p.put_link(2, {3, 3, 1});
+    write();
+    const std::string first_segments = segments(recs);
+    EXPECT_EQ(drive.read(machining::kSegmentsFile.path()), first_segments);
+    std::string want = held;
+    checked_slot(want, 1, recs[0], 1);
+    checked_slot(want, 3, recs[2], -1);
+    EXPECT_EQ(drive.read(checked_path), want);
+    const std::string links =
+        machining::point_link_layout.encode({1, 2, 3}) + machining::point_link_layout.encode({3, 3, 1});
+    EXPECT_EQ(drive.read(machining::kPointLinksFile.path()), links);
 
-  // Two records now: the third of each file stays as the first operation
-  // left it.
+    // Two records now: the third of each file stays as the first operation
+    // left it.
+    p.clear();
+    std::vector<SegmentRecord> two = {recs[2], recs[0]};
+    two[0].end[1] = -4.75, two[1].kind = -80001;
+    for (int k = 0; k < 2; ++k) p.put_segment(k + 1, two[size_t(k)]);
+    p.put_checked(2, two[1], 1);
+    p.put_link(1, {2, 2, 2});
+    write();
+    EXPECT_EQ(drive.read(machining::kSegmentsFile.path()), segments(two) + first_segments.substr(2 * kSegmentSlot));
+    checked_slot(want, 2, two[1], 1);
+    EXPECT_EQ(drive.read(checked_path), want);
+    EXPECT_EQ(drive.read(machining::kPointLinksFile.path()),
+              machining::point_link_layout.encode({2, 2, 2}) + links.substr(machining::kPointLinkSlot));
+  }
+}
+
+// A file the helper cannot write is left to the table, which reports it as
+// it always did; nothing of the operation is lost for the next write.
+TEST_F(ToolPathTest, AnOperationFileThatCannotBeWrittenMeanwhileIsReportedAtTheEnd) {
+  auto& p = machining::operation_path();
   p.clear();
-  std::vector<SegmentRecord> two = {recs[2], recs[0]};
-  two[0].end[1] = -4.75, two[1].kind = -80001;
-  for (int k = 0; k < 2; ++k) p.put_segment(k + 1, two[size_t(k)]);
-  p.put_checked(2, two[1], 1);
-  p.put_link(1, {2, 2, 2});
+  SegmentRecord r;
+  r.end = {1, 2, 0};
+  p.put_segment(1, r);
+  p.put_checked(1, r, 1);
+  const std::string segments_path = machining::kSegmentsFile.path();
+  drive.remove(segments_path);
+  std::filesystem::create_directory(drive.host(segments_path));
+  const int at_end = error_of([] { machining::write_operation_files(); });
+  const int meanwhile = error_of([] {
+    machining::start_operation_files();
+    machining::write_operation_files();
+  });
+  EXPECT_NE(at_end, 0);
+  EXPECT_EQ(meanwhile, at_end);
+  std::filesystem::remove(drive.host(segments_path));
+  machining::start_operation_files();
   machining::write_operation_files();
-  const std::string second_segments = segments(two) + first_segments.substr(2 * kSegmentSlot);
-  EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).substr(0, second_segments.size()), second_segments);
-  checked_slot(want, 2, two[1], 1);
-  EXPECT_EQ(drive.read(checked_path), want);
-  EXPECT_EQ(drive.read(machining::kPointLinksFile.path()).substr(0, links.size()),
-            machining::point_link_layout.encode({2, 2, 2}) + links.substr(machining::kPointLinkSlot));
+  EXPECT_EQ(drive.read(segments_path), machining::segment_layout.encode(r));
 }
 
 // ---------------------------------------------------------------- whole operations

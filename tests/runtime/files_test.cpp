@@ -2,12 +2,15 @@
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,6 +127,36 @@ TEST_F(Channels, ARunWrittenMeanwhileLandsOrFailsAtTheFinish) {
   EXPECT_EQ(error_of([] { files().finish_writing(5); }), 0);
   files().put_bytes_meanwhile(5, 1, big);
   files().close(5);
+}
+
+// A file a helper writes outside the table is reached only once the helper
+// is done (or gone); other files and the table's own channels at once.
+TEST_F(Channels, AFileAHelperIsWritingIsReachedOnceItIsDone) {
+  const fs::path busy = rt::host_path(path("busy.bin")), other = rt::host_path(path("other.bin"));
+  files().open_random(6, path("other.bin"), 4);
+  EXPECT_TRUE(files().holds_file(other));
+  EXPECT_FALSE(files().holds_file(busy));
+  std::atomic<bool> written{false};
+  {
+    rt::BusyFiles helper({busy});
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      write_raw("busy.bin", "done");
+      written = true;
+      helper.done();
+    });
+    EXPECT_EQ(rt::host_path(path("other.bin")), other);
+    EXPECT_FALSE(written);
+    files().open_random(7, path("busy.bin"), 4);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(files().get(7, 1), "done");
+    writer.join();
+  }
+  files().close(7);
+  {
+    rt::BusyFiles gone({busy});
+  }
+  EXPECT_EQ(rt::host_path(path("busy.bin")), busy);
 }
 
 // Pieces of every length from none to more than the channel's buffer holds,
