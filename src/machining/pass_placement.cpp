@@ -85,26 +85,15 @@ OperationPath& operation_path() {
 
 namespace {
 
-// Whole records over the start of a record file, in one write; the bytes of
-// records in `keep_tail` beyond `written` bytes of each slot keep what the
-// file held.
-void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data, int written_bytes) {
+// Whole records over the start of a record file, in one write; the records
+// beyond keep what the file held.
+void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data) {
   if (data.empty()) return;
   rt::FileTable& f = rt::files();
   const int ch = f.free_number();
   f.open_random(ch, file, slot);
   try {
-    if (written_bytes < slot) {
-      rt::Bytes out = data;
-      const int64_t n = int64_t(data.size()) / slot;
-      const rt::Bytes old = f.get_block(ch, 1, n);
-      for (int64_t k = 0; k < n; ++k)
-        out.replace(size_t(k * slot + written_bytes), size_t(slot - written_bytes),
-                    old.substr(size_t(k * slot + written_bytes), size_t(slot - written_bytes)));
-      f.put_block(ch, 1, out);
-    } else {
-      f.put_block(ch, 1, data);
-    }
+    f.put_block(ch, 1, data);
   } catch (...) {
     f.close(ch);
     throw;
@@ -201,16 +190,6 @@ bool read_start(int fd, size_t count, rt::Bytes& out) {
   return true;
 }
 
-bool write_start(int fd, std::string_view data) {
-  for (size_t at = 0; at < data.size();) {
-    const ssize_t n = ::pwrite(fd, data.data() + at, data.size() - at, off_t(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
-}
-
 // One file opened as the table opens a record file (made when missing,
 // never cut); false when anything failed.
 bool with_file(const std::filesystem::path& host, const std::function<bool(int)>& use) {
@@ -228,19 +207,19 @@ bool write_files_meanwhile(const std::filesystem::path (&hosts)[3]) {
     const OperationPath& p = operation_path();
     FileBuffers& b = file_buffers();
     encode_all(p.segments, segment_layout, b.segments);
-    if (!b.segments.empty() && !with_file(hosts[0], [&](int fd) { return write_start(fd, b.segments); }))
+    if (!b.segments.empty() && !with_file(hosts[0], [&](int fd) { return rt::write_run(fd, 0, b.segments) == 0; }))
       return false;
     if (p.checked.empty()) {
       b.checked.clear();
     } else if (!with_file(hosts[1], [&](int fd) {
                  if (!read_start(fd, p.checked.size() * kSegmentSlot, b.checked)) return false;
                  merge_checked(p, b.checked);
-                 return write_start(fd, b.checked);
+                 return rt::write_run(fd, 0, b.checked) == 0;
                })) {
       return false;
     }
     encode_all(p.links, point_link_layout, b.links);
-    return b.links.empty() || with_file(hosts[2], [&](int fd) { return write_start(fd, b.links); });
+    return b.links.empty() || with_file(hosts[2], [&](int fd) { return rt::write_run(fd, 0, b.links) == 0; });
   } catch (...) {
     return false;
   }
@@ -279,7 +258,7 @@ void write_operation_files() {
   const OperationPath& p = operation_path();
   FileBuffers& b = file_buffers();
   encode_all(p.segments, segment_layout, b.segments);
-  write_records(kSegmentsFile, kSegmentSlot, b.segments, kSegmentSlot);
+  write_records(kSegmentsFile, kSegmentSlot, b.segments);
   if (p.checked.empty()) {
     b.checked.clear();
   } else {
@@ -295,9 +274,9 @@ void write_operation_files() {
     f.close(ch);
   }
   merge_checked(p, b.checked);
-  write_records(kCheckedSegmentsFile, kSegmentSlot, b.checked, kSegmentSlot);
+  write_records(kCheckedSegmentsFile, kSegmentSlot, b.checked);
   encode_all(p.links, point_link_layout, b.links);
-  write_records(kPointLinksFile, kPointLinkSlot, b.links, kPointLinkSlot);
+  write_records(kPointLinksFile, kPointLinkSlot, b.links);
 }
 
 

@@ -124,8 +124,8 @@ namespace {
 struct BusyRegistry {
   std::mutex mutex;
   std::condition_variable freed;
-  std::vector<const BusyFiles*> held;
-  std::atomic<int> writing{0};  // entries not yet done: 0 lets a lookup pass at once
+  std::vector<const BusyFiles*> held;  // those not yet done
+  std::atomic<size_t> writing{0};      // held's size: 0 lets a lookup pass at once
 };
 BusyRegistry& busy_registry() {
   static BusyRegistry* r = new BusyRegistry;
@@ -137,29 +137,23 @@ BusyFiles::BusyFiles(std::vector<fs::path> hosts) : hosts_(std::move(hosts)) {
   BusyRegistry& r = busy_registry();
   std::lock_guard lock(r.mutex);
   r.held.push_back(this);
-  r.writing.fetch_add(1, std::memory_order_release);
+  r.writing.store(r.held.size(), std::memory_order_release);
 }
 
 void BusyFiles::done() {
   BusyRegistry& r = busy_registry();
   {
     std::lock_guard lock(r.mutex);
-    if (done_) return;
-    done_ = true;
-    r.writing.fetch_sub(1, std::memory_order_release);
+    r.held.erase(std::remove(r.held.begin(), r.held.end(), this), r.held.end());
+    r.writing.store(r.held.size(), std::memory_order_release);
   }
   r.freed.notify_all();
 }
 
-BusyFiles::~BusyFiles() {
-  done();
-  BusyRegistry& r = busy_registry();
-  std::lock_guard lock(r.mutex);
-  r.held.erase(std::remove(r.held.begin(), r.held.end(), this), r.held.end());
-}
+BusyFiles::~BusyFiles() { done(); }
 
 bool BusyFiles::holds(const fs::path& host) const {
-  return !done_ && std::find(hosts_.begin(), hosts_.end(), host) != hosts_.end();
+  return std::find(hosts_.begin(), hosts_.end(), host) != hosts_.end();
 }
 
 void BusyFiles::wait_for(const fs::path& host) {
@@ -704,9 +698,8 @@ namespace {
 constexpr size_t kReservedRun = size_t(1) << 20;
 // A large run goes to the file this much at a time (see put_bytes_at).
 constexpr size_t kPiece = size_t(64) << 10;
+}  // namespace
 
-// The run written at `offset` through `fd` as put_bytes_at writes it; 0,
-// or the system's reason it could not be.
 int write_run(int fd, int64_t offset, std::string_view data) {
   if (data.size() >= kReservedRun) ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, off_t(data.size()));
   for (size_t at = 0; at < data.size();) {
@@ -717,7 +710,6 @@ int write_run(int fd, int64_t offset, std::string_view data) {
   }
   return 0;
 }
-}  // namespace
 
 void FileTable::put_bytes_meanwhile(int number, int64_t position, std::string_view data) {
   Channel& ch = channel(number);

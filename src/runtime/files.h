@@ -206,10 +206,14 @@ class BusyFiles {
   static void wait_for(const std::filesystem::path& host);
 
  private:
-  bool holds(const std::filesystem::path& host) const;  // under the registry's lock
+  bool holds(const std::filesystem::path& host) const;
   std::vector<std::filesystem::path> hosts_;
-  bool done_ = false;
 };
+
+// Writes `data` at byte `offset` through the descriptor `fd`, as the table
+// writes a run of a channel (a large run's disk space reserved first, then
+// in pieces); 0, or the system's reason (an errno) it could not.
+int write_run(int fd, int64_t offset, std::string_view data);
 
 // Kill: deletes a file; 53 when missing, 70 when it cannot be deleted.
 void kill(const std::string& path);

@@ -742,21 +742,32 @@ TEST_F(ToolPathTest, OperationFilesHoldTheRecordsAndTheCheckedCopyKeepsWhatItDoe
 // it always did; nothing of the operation is lost for the next write.
 TEST_F(ToolPathTest, AnOperationFileThatCannotBeWrittenMeanwhileIsReportedAtTheEnd) {
   auto& p = machining::operation_path();
-  p.clear();
+  const std::string segments_path = machining::kSegmentsFile.path();
+  auto both_ways = [] {
+    const int at_end = error_of([] { machining::write_operation_files(); });
+    const int meanwhile = error_of([] {
+      machining::start_operation_files();
+      machining::write_operation_files();
+    });
+    EXPECT_EQ(meanwhile, at_end);
+    return at_end;
+  };
   SegmentRecord r;
   r.end = {1, 2, 0};
+  // A record that is no number: no file takes it.
+  SegmentRecord wrong = r;
+  wrong.start[1] = std::nan("");
+  p.clear();
+  p.put_segment(1, wrong);
+  drive.remove(segments_path);
+  EXPECT_EQ(both_ways(), rt::kOverflow);
+  EXPECT_FALSE(std::filesystem::exists(drive.host(segments_path)));
+  // A folder where the file goes.
+  p.clear();
   p.put_segment(1, r);
   p.put_checked(1, r, 1);
-  const std::string segments_path = machining::kSegmentsFile.path();
-  drive.remove(segments_path);
   std::filesystem::create_directory(drive.host(segments_path));
-  const int at_end = error_of([] { machining::write_operation_files(); });
-  const int meanwhile = error_of([] {
-    machining::start_operation_files();
-    machining::write_operation_files();
-  });
-  EXPECT_NE(at_end, 0);
-  EXPECT_EQ(meanwhile, at_end);
+  EXPECT_NE(both_ways(), 0);
   std::filesystem::remove(drive.host(segments_path));
   machining::start_operation_files();
   machining::write_operation_files();
